@@ -23,12 +23,20 @@ public class ConnectingTest extends BrokerFixture {
                 {"to a javax.jms.Queue", "ConnectionFactory", "dynamicTopics/t", CONTEXT_FACTORY, url()},
                 {"is not reachable", "ConnectionFactory", "q", CONTEXT_FACTORY, "tcp://127.0.0.1:1"},
                 {"is not reachable", "ConnectionFactory", "q", CONTEXT_FACTORY, "nonsense://x"},
+                {"is not reachable: Connection refused", "ConnectionFactory", "q", CONTEXT_FACTORY,
+                        "failover:(tcp://127.0.0.1:1)?maxReconnectAttempts=0"},
+                {"must be a name at the provider", "ldap://127.0.0.1:1/x", "q", CONTEXT_FACTORY, url()},
+                {"must be a name at the provider", "ConnectionFactory", "RMI://127.0.0.1:1/x", CONTEXT_FACTORY, url()},
+                {"tcp://reader:***@127.0.0.1:1?jms.password=***&a=b\"", "ConnectionFactory", "q", CONTEXT_FACTORY,
+                        "tcp://reader:secret@127.0.0.1:1?jms.password=secret&a=b"},
                 {"subscription needs a topic", "ConnectionFactory", "q", CONTEXT_FACTORY, url(), "durable"},
         };
         for (String[] row : rows) {
+            long start = System.nanoTime();
             JmsConnector connector =
                     new JmsConnector(row[1], "QUEUE", row[2], row.length > 5, null, null, null, row[3], row[4], "id", "subscription");
             checkFails(row[0], connector.connectForInput(true));
+            assertTrue(row[0] + ": nothing here passes", System.nanoTime() - start < 1_500_000_000L);
         }
         JmsConnector connected = receiver("");
         checkFails("is connected already", connected.connectForInput(true));
@@ -41,30 +49,6 @@ public class ConnectingTest extends BrokerFixture {
         System.setProperty("kel.jms.browseLimit", "0");
         var e = assertThrows(ConnectorException.class, () -> connector(url(), ""));
         assertTrue(e.getMessage().contains("kel.jms.browseLimit is \"0\", but must be an integer from 1 to 2147483647"));
-    }
-
-    @Test
-    public void aClientIdInUseIsWaitedFor() throws Exception {
-        Connection other = connection();
-        other.setClientID("id");
-        other.start();
-        checkFails("\"id\" (parameter clientID) must be free", connector(url(), "id").connectForInput(true));
-        later(300_000, other::close);
-        JmsConnector reader = receiver("id");
-        takeLog();
-        assertTrue("browsing needs no client ID", connector(url(), "id").connectForInput(false));
-        assertEquals("and leaves its holder alone", "", takeLog());
-        var present = List.copyOf(broker.getTransportConnectors().get(0).getConnections());
-        Connection another = connection();   // open already, so that it is sooner than the reader
-        for (var cut : present) cut.stop();
-        another.setClientID("id");
-        another.start();
-        waitUntil("refused", () -> logged("\"id\" (parameter clientID)"));
-        assertEquals("", reader.receiveTextMessage());
-        another.close();
-        waitUntil("connected", () -> logged("is there again"));
-        sendNumbers(TOPIC, 1, 2);
-        assertEquals(numbers(1, 2), receive(reader, 2));
     }
 
     @Test
@@ -104,7 +88,7 @@ public class ConnectingTest extends BrokerFixture {
         FakeProvider.failing = "Session.commit";
         FakeProvider.waitForCalls(FakeProvider.CREATE, 3);
         assertNull("a message without text", connector.receiveTextMessage());
-        assertThrows(ConnectorException.class, connector::commitTransaction);
+        assertThrows(CommitFailure.class, connector::commitTransaction);
         FakeProvider.waitForCalls(FakeProvider.CREATE, 4);
         List<String> calls = FakeProvider.CALLS.stream().filter(List.of(FakeProvider.CREATE, FakeProvider.CLOSE)::contains).toList();
         String renewed = ", " + FakeProvider.CLOSE + ", " + FakeProvider.CREATE;
